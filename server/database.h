@@ -1,0 +1,62 @@
+#pragma once
+// The server's database: where it is (URL), one connection per thread, and schema setup.
+
+#include "framework/core/exceptions.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QSqlDatabase;
+
+namespace server {
+
+// A failure of the server that is reported to the caller with this Portuguese text.
+class ServerFailure : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// "sqlite:PATH" or "postgresql://USER:PASSWORD@HOST:PORT/DB".
+struct DatabaseUrl {
+    enum class Engine { SQLite, PostgreSQL };
+    Engine engine = Engine::SQLite;
+    QString path;  // SQLite file
+    QString user, password, host, database;
+    int port = 5432;
+
+    static DatabaseUrl parse(const QString& url);  // ServerFailure on a malformed URL
+    QString display() const;                       // without the password, for logs
+};
+
+// What `init --seed` writes.
+struct SeedSpec {
+    enum class Kind { Demo, Scale };
+    Kind kind = Kind::Demo;
+    int deliveries = 0;  // Scale: how many deliveries to add
+    static SeedSpec parse(const QString& text);  // "demo" or "scale:N"; ServerFailure otherwise
+};
+
+// One open connection. A connection belongs to the thread that opened it.
+class Database {
+public:
+    static std::unique_ptr<Database> open(const DatabaseUrl& url, const QString& connectionName);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    QSqlDatabase& sql();
+    const DatabaseUrl& url() const;
+    DatabaseUrl::Engine engine() const;
+
+private:
+    Database();
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
+// Creates or migrates the schema (each migration once, in a transaction), then seeds.
+void initDatabase(const DatabaseUrl& url, const std::optional<SeedSpec>& seed);
+
+}  // namespace server
