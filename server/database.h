@@ -18,6 +18,12 @@ public:
     using Exception::Exception;
 };
 
+// A lock wait that ran out (another operator is writing the same data): worth retrying.
+class DatabaseBusy : public ServerFailure {
+public:
+    DatabaseBusy();
+};
+
 // "sqlite:PATH" or "postgresql://USER:PASSWORD@HOST:PORT/DB".
 struct DatabaseUrl {
     enum class Engine { SQLite, PostgreSQL };
@@ -25,6 +31,10 @@ struct DatabaseUrl {
     QString path;  // SQLite file
     QString user, password, host, database;
     int port = 5432;
+    // PostgreSQL only: the schema to work in ("?schema=NAME"), created when missing. Empty
+    // means the server's default search path. Lets tests and several installations share
+    // one database.
+    QString schema;
 
     static DatabaseUrl parse(const QString& url);  // ServerFailure on a malformed URL
     QString display() const;                       // without the password, for logs
@@ -49,6 +59,10 @@ public:
     QSqlDatabase& sql();
     const DatabaseUrl& url() const;
     DatabaseUrl::Engine engine() const;
+    bool tableExists(const QString& name);
+    // How long a write waits for a lock held by another connection before it fails with
+    // DatabaseBusy (5 s unless changed).
+    void setLockTimeout(int milliseconds);
 
 private:
     Database();
