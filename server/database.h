@@ -22,10 +22,20 @@ public:
 };
 
 // A lock wait that ran out (another operator is writing the same data): worth retrying.
+// `conflict`: the database broke a deadlock or a serialisation conflict by rolling this
+// transaction back, so running the whole transaction again is safe.
 class DatabaseBusy : public ServerFailure {
 public:
-    DatabaseBusy();
+    explicit DatabaseBusy(bool conflict = false);
+    bool conflict() const { return conflict_; }
+
+private:
+    bool conflict_ = false;
 };
+
+// A failure of the database itself. The caller gets a text without the database's own words
+// (they may quote SQL); the detail goes to the server's log (standard error).
+[[noreturn]] void raiseDatabaseFailure(const QString& what, const QString& detail);
 
 // "sqlite:PATH" or "postgresql://USER:PASSWORD@HOST:PORT/DB".
 struct DatabaseUrl {
