@@ -9,6 +9,7 @@
 #include <optional>
 
 class QSqlDatabase;
+struct TDbUrl;
 
 namespace server {
 
@@ -37,7 +38,8 @@ private:
 // (they may quote SQL); the detail goes to the server's log (standard error).
 [[noreturn]] void raiseDatabaseFailure(const QString& what, const QString& detail);
 
-// "sqlite:PATH" or "postgresql://USER:PASSWORD@HOST:PORT/DB".
+// "sqlite:PATH" or "postgresql://USER:PASSWORD@HOST:PORT/DB": the engines the server uses, as
+// read by the framework's one reader of database URLs (framework/db/db_url.h).
 struct DatabaseUrl {
     enum class Engine { SQLite, PostgreSQL };
     Engine engine = Engine::SQLite;
@@ -51,6 +53,7 @@ struct DatabaseUrl {
 
     static DatabaseUrl parse(const QString& url);  // ServerFailure on a malformed URL
     QString display() const;                       // without the password, for logs
+    TDbUrl location() const;                       // as the framework's reader gives it
 };
 
 // What `init --seed` writes.
