@@ -9,6 +9,7 @@
 #include <optional>
 
 class QSqlDatabase;
+struct TDbUrl;
 
 namespace server {
 
@@ -22,12 +23,23 @@ public:
 };
 
 // A lock wait that ran out (another operator is writing the same data): worth retrying.
+// `conflict`: the database broke a deadlock or a serialisation conflict by rolling this
+// transaction back, so running the whole transaction again is safe.
 class DatabaseBusy : public ServerFailure {
 public:
-    DatabaseBusy();
+    explicit DatabaseBusy(bool conflict = false);
+    bool conflict() const { return conflict_; }
+
+private:
+    bool conflict_ = false;
 };
 
-// "sqlite:PATH" or "postgresql://USER:PASSWORD@HOST:PORT/DB".
+// A failure of the database itself. The caller gets a text without the database's own words
+// (they may quote SQL); the detail goes to the server's log (standard error).
+[[noreturn]] void raiseDatabaseFailure(const QString& what, const QString& detail);
+
+// "sqlite:PATH" or "postgresql://USER:PASSWORD@HOST:PORT/DB": the engines the server uses, as
+// read by the framework's one reader of database URLs (framework/db/db_url.h).
 struct DatabaseUrl {
     enum class Engine { SQLite, PostgreSQL };
     Engine engine = Engine::SQLite;
@@ -41,6 +53,7 @@ struct DatabaseUrl {
 
     static DatabaseUrl parse(const QString& url);  // ServerFailure on a malformed URL
     QString display() const;                       // without the password, for logs
+    TDbUrl location() const;                       // as the framework's reader gives it
 };
 
 // What `init --seed` writes.

@@ -5,7 +5,9 @@
 // and, for installations on those engines (their Qt drivers must be installed):
 //   oracle://USER:PASSWORD@HOST:PORT/SERVICE
 //   interbase://USER:PASSWORD@HOST:PORT/PATH
-// User and password may be percent-encoded.
+// User and password may be percent-encoded. PostgreSQL takes "?schema=NAME": the schema to
+// work in (a plain identifier, read in lower case). This is the one reader of database URLs:
+// the host's shared connection and the application server both use it.
 
 #include "framework/db/sql_dialect.h"
 
@@ -16,6 +18,7 @@ struct TDbUrl {
     QString path;  // SQLite file
     QString user, password, host, database;
     int port = 0;
+    QString schema;  // PostgreSQL only; empty: the server's default search path
 
     // EDatabaseError with a Portuguese text when the URL is malformed.
     static TDbUrl Parse(const QString& url);
