@@ -10,10 +10,9 @@ namespace {
 
 [[noreturn]] void refuse(const QString& url, const QString& why)
 {
-    throw EDatabaseError(
-        QStringLiteral("Endereço de banco de dados inválido: '%1' (%2). Use sqlite:ARQUIVO ou "
-                       "postgresql://USUÁRIO:SENHA@SERVIDOR:PORTA/BANCO.")
-            .arg(url, why));
+    throw EDatabaseError(QStringLiteral("Endereço de banco de dados inválido: '%1' (%2). Use sqlite:ARQUIVO ou "
+                                        "postgresql://USUÁRIO:SENHA@SERVIDOR:PORTA/BANCO.")
+                             .arg(url, why));
 }
 
 int defaultPort(TSqlDialect dialect)
@@ -60,8 +59,8 @@ TDbUrl TDbUrl::Parse(const QString& text)
     if (result.database.startsWith(QLatin1Char('/')) && result.dialect != TSqlDialect::InterBase)
         result.database.remove(0, 1);
     if (result.host.isEmpty()) refuse(text, QStringLiteral("servidor não informado"));
-    if (result.database.isEmpty() || result.database == QLatin1String("/") ||
-        (result.dialect != TSqlDialect::InterBase && result.database.contains(QLatin1Char('/'))))
+    if (result.database.isEmpty() || result.database == QLatin1String("/")
+        || (result.dialect != TSqlDialect::InterBase && result.database.contains(QLatin1Char('/'))))
         refuse(text, QStringLiteral("banco não informado"));
     if (result.port <= 0 || result.port > 65535) refuse(text, QStringLiteral("porta inválida"));
 
