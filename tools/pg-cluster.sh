@@ -34,6 +34,8 @@ PY
     as_pg "$bindir/pg_ctl -D '$dir/data' -l '$dir/server.log' -o \"-p $port -k '$dir' -c listen_addresses=127.0.0.1 -c max_connections=200 -c fsync=off\" -w start >/dev/null"
     as_pg "$bindir/psql -h 127.0.0.1 -p $port -U postgres -d postgres -qc \"CREATE ROLE ate LOGIN PASSWORD 'ate' CREATEDB\"" >/dev/null
     as_pg "$bindir/psql -h 127.0.0.1 -p $port -U postgres -d postgres -qc \"CREATE DATABASE ate_test OWNER ate\"" >/dev/null
+    # The deadlock test sets how long each of its sessions waits before looking for a cycle.
+    as_pg "$bindir/psql -h 127.0.0.1 -p $port -U postgres -d postgres -qc \"GRANT SET ON PARAMETER deadlock_timeout TO ate\"" >/dev/null
     echo "postgresql://ate:ate@127.0.0.1:$port/ate_test"
     ;;
   stop)
